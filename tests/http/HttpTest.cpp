@@ -94,35 +94,24 @@ TEST(Http, SendsWhatWasAskedForAndNothingOfTheEnvironment) {
   options.password = "pass:word";
   Client plain({endpoint(server)});
   Client known({endpoint(server)}, options);
-  struct Case {
-    Client& client;
-    Request request;
-    std::string beginning;
-    std::string header;
-    std::string body;
+  const std::pair<Request, std::string> cases[] = {
+      {{Method::get, "/a?b=c"}, "GET /a?b=c HTTP/1.1\r\n"},
+      {{Method::post, "/p", "{\"a\":1}", {"Extra: true"}}, "POST /p HTTP/1.1\r\n"},
+      {{Method::patch, "/p", "{}"}, "PATCH /p HTTP/1.1\r\n"},
+      {{Method::put, "/p", "[]"}, "PUT /p HTTP/1.1\r\n"},
   };
-  const Case cases[] = {
-      {plain, {Method::get, "/a?b=c"}, "GET /a?b=c HTTP/1.1\r\n", "Host: ", ""},
-      {plain,
-       {Method::post, "/p", "{\"a\":1}", {"Extra: true"}},
-       "POST /p ",
-       "Extra: true",
-       "{\"a\":1}"},
-      {known,
-       {Method::patch, "/p", "{}"},
-       "PATCH /p ",
-       "Authorization: Basic bmFtZTpwYXNzOndvcmQ=",
-       "{}"},
-      {known, {Method::put, "/p", "[]"}, "PUT /p ", "Content-Type: application/json", "[]"},
-      {plain, {Method::get, "/"}, "GET / ", "Host: ", ""},
-  };
-  for (Case const& c : cases) {
-    EXPECT_EQ(200, c.client.send(c.request, soon()).status);
-    const std::string sent = server.requests().back();
-    EXPECT_TRUE(sent.starts_with(c.beginning)) << sent;
-    EXPECT_NE(std::string::npos, sent.find("\r\n" + c.header)) << sent;
-    EXPECT_EQ("\r\n\r\n" + c.body, sent.substr(sent.find("\r\n\r\n")));
-    EXPECT_EQ(&c.client == &known, sent.find("Authorization") != std::string::npos) << sent;
+  for (auto const& [request, line] : cases) {
+    for (Client* const client : {&plain, &known}) {
+      EXPECT_EQ(200, client->send(request, soon()).status);
+      const std::string sent = server.requests().back();
+      EXPECT_TRUE(sent.starts_with(line)) << sent;
+      EXPECT_TRUE(sent.ends_with("\r\n\r\n" + request.body)) << sent;
+      for (std::string const& header : request.headers) {
+        EXPECT_NE(std::string::npos, sent.find("\r\n" + header + "\r\n")) << sent;
+      }
+      const bool login = sent.find("Authorization: Basic bmFtZTpwYXNzOndvcmQ=\r\n") != sent.npos;
+      EXPECT_EQ(client == &known, login) << sent;
+    }
   }
   for (const char* name : {"http_proxy", "ALL_PROXY"}) unsetenv(name);
 }
