@@ -1,6 +1,7 @@
 // The program's spine: builds the process-wide objects, decides between text and JSON, connects,
 // has the one command carried out, and is the only place that reports a failure and makes it the
 // exit status.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -52,12 +53,34 @@ void showBanner() {
   }
 }
 
+void wipe(char* text, std::size_t begin, std::size_t end) noexcept {
+  std::memset(text + begin, '*', end - begin);
+}
+
+// SCHEME://USER:PASSWORD@HOST/...?password=PASSWORD&...
+void wipePasswordsOfAddress(char* argument) noexcept {
+  constexpr std::string_view kScheme = "://";
+  constexpr std::string_view kParameter = "password=";
+  const std::string_view address = argument;
+  std::size_t host = address.find(kScheme);
+  if (host == address.npos) return;
+  host += kScheme.size();
+  const std::size_t colon = address.find(':', host);
+  const std::size_t end = address.substr(0, address.find('/', host)).rfind('@');
+  if (end != address.npos && colon < end) wipe(argument, colon + 1, end);
+  for (std::size_t at = host; (at = address.find(kParameter, at)) != address.npos;) {
+    at += kParameter.size();
+    wipe(argument, at, std::min(address.find('&', at), address.size()));
+  }
+}
+
 // A listing of the system's processes shows the arguments.
 void wipePasswords(int argc, char** argv) noexcept {
+  for (int i = 1; i < argc; ++i) wipePasswordsOfAddress(argv[i]);
   // From the end, so that an option in the place of a password is still known as an option.
   for (int i = argc - 1; i > 1; --i) {
     if (KnobCmdParser::announcesPassword(argv[i - 1])) {
-      std::memset(argv[i], '*', std::strlen(argv[i]));
+      wipe(argv[i], 0, std::strlen(argv[i]));
     }
   }
 }
