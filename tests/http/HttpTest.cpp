@@ -24,7 +24,7 @@ Deadline soon() { return Clock::now() + std::chrono::seconds(20); }
 
 std::string refusing() { return "http://127.0.0.1:" + std::to_string(freePort()); }
 
-std::string endpoint(HttpDouble const& server) { return "http://" + server.address(); }
+std::string endpoint(const HttpDouble &server) { return "http://" + server.address(); }
 
 TEST(Http, TellsFailuresApart) {
   const std::string head = "HTTP/1.1 200 OK\r\n";
@@ -60,9 +60,9 @@ TEST(Http, TellsFailuresApart) {
        Failure::cut},
       {"not HTTP", {"220 mail.example ESMTP\r\n", true}, Failure::cut},
   };
-  for (auto const& c : cases) {
+  for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    const HttpDouble server([&](std::string const&) { return c.reply; });
+    const HttpDouble server([&](const std::string &) { return c.reply; });
     Client client({endpoint(server)}, quick());
     const Answer answer = client.send({Method::post, "/path", "{}"}, soon());
     EXPECT_EQ(c.failure, answer.failure);
@@ -70,10 +70,10 @@ TEST(Http, TellsFailuresApart) {
     EXPECT_TRUE(c.body == answer.body) << answer.body.size();
     EXPECT_EQ(1U, server.requests().size());
   }
-  const HttpDouble plain([](std::string const&) { return Reply{httpAnswer(200, "")}; });
+  const HttpDouble plain([](const std::string &) { return Reply{httpAnswer(200, "")}; });
   Options options;
   options.tls.authority = "/nonexistent.pem";
-  for (auto const& [address, failure] : {std::pair{refusing(), Failure::unreachable},
+  for (const auto &[address, failure] : {std::pair{refusing(), Failure::unreachable},
                                          {"http://no-such-host.invalid:1", Failure::unreachable},
                                          {"https://" + plain.address(), Failure::tls}}) {
     EXPECT_EQ(failure, Client({address}, options).send({Method::get, "/"}, soon()).failure);
@@ -86,7 +86,7 @@ TEST(Http, SendsWhatWasAskedForAndNothingOfTheEnvironment) {
   setenv("HOME", home.path().c_str(), 1);
   setenv("http_proxy", refusing().c_str(), 1);
   setenv("ALL_PROXY", refusing().c_str(), 1);
-  const HttpDouble server([](std::string const&) { return Reply{httpAnswer(200, "")}; });
+  const HttpDouble server([](const std::string &) { return Reply{httpAnswer(200, "")}; });
   Options options;
   options.user = "name";
   options.password = "pass:word";
@@ -98,25 +98,25 @@ TEST(Http, SendsWhatWasAskedForAndNothingOfTheEnvironment) {
       {{Method::patch, "/p", "{}"}, "PATCH /p HTTP/1.1\r\n"},
       {{Method::put, "/p", "[]"}, "PUT /p HTTP/1.1\r\n"},
   };
-  for (auto const& [request, line] : cases) {
-    for (Client* const client : {&plain, &known}) {
+  for (const auto &[request, line] : cases) {
+    for (Client *const client : {&plain, &known}) {
       EXPECT_EQ(200, client->send(request, soon()).status);
       const std::string sent = server.requests().back();
       EXPECT_TRUE(sent.starts_with(line)) << sent;
       EXPECT_TRUE(sent.ends_with("\r\n\r\n" + request.body)) << sent;
-      for (std::string const& header : request.headers) {
+      for (const std::string &header : request.headers) {
         EXPECT_NE(std::string::npos, sent.find("\r\n" + header + "\r\n")) << sent;
       }
       const bool login = sent.find("Authorization: Basic bmFtZTpwYXNzOndvcmQ=\r\n") != sent.npos;
       EXPECT_EQ(client == &known, login) << sent;
     }
   }
-  for (const char* name : {"http_proxy", "ALL_PROXY"}) unsetenv(name);
+  for (const char *name : {"http_proxy", "ALL_PROXY"}) unsetenv(name);
 }
 
 TEST(Http, AsksTheNextEndpointOnlyWhereThatIsSafe) {
-  const HttpDouble closing([](std::string const&) { return Reply{"", true}; });
-  const HttpDouble good([](std::string const&) { return Reply{httpAnswer(200, "good")}; });
+  const HttpDouble closing([](const std::string &) { return Reply{"", true}; });
+  const HttpDouble good([](const std::string &) { return Reply{httpAnswer(200, "good")}; });
   Client client({refusing(), endpoint(closing), endpoint(good)}, quick());
   Request request{Method::post, "/", "{}"};
   EXPECT_EQ(Failure::cut, client.send(request, soon()).failure);
@@ -133,7 +133,7 @@ TEST(Http, AsksTheNextEndpointOnlyWhereThatIsSafe) {
 TEST(Http, SendsARequestOnceOnAConnectionThatTheServerClosed) {
   // Answers the first request of every connection, takes the second one and closes.
   std::atomic<int> count = 0;
-  const HttpDouble server([&](std::string const&) {
+  const HttpDouble server([&](const std::string &) {
     return ++count % 2 == 1 ? Reply{httpAnswer(200, "")} : Reply{"", true};
   });
   Client client({endpoint(server)}, quick());
@@ -143,7 +143,7 @@ TEST(Http, SendsARequestOnceOnAConnectionThatTheServerClosed) {
 }
 
 TEST(Http, KeepsToTheDeadlineOfTheWholeCall) {
-  const HttpDouble silent([](std::string const&) { return Reply{}; });
+  const HttpDouble silent([](const std::string &) { return Reply{}; });
   Request request{Method::get, "/"};
   request.repeatable = true;
   Options options = quick();
