@@ -22,7 +22,7 @@
 namespace {
 
 constexpr long kBufferSize = 2048;
-constexpr int kUsageFailure = 1;
+constexpr int kReportedFailure = 1;
 constexpr std::string_view kOutOfMemory =
     "knob: Out of memory. Changes made before the error remain in effect.\n";
 
@@ -57,10 +57,10 @@ void wipe(char* text, std::size_t begin, std::size_t end) noexcept {
   std::memset(text + begin, '*', end - begin);
 }
 
-// SCHEME://USER:PASSWORD@HOST/...?password=PASSWORD&...
+// SCHEME://USER:PASSWORD@HOST/...?password=PASSWORD&... The names of the parameters may be written
+// in ways of their own, so all of them are wiped.
 void wipePasswordsOfAddress(char* argument) noexcept {
   constexpr std::string_view kScheme = "://";
-  constexpr std::string_view kParameter = "password=";
   const std::string_view address = argument;
   std::size_t host = address.find(kScheme);
   if (host == address.npos) return;
@@ -68,10 +68,8 @@ void wipePasswordsOfAddress(char* argument) noexcept {
   const std::size_t colon = address.find(':', host);
   const std::size_t end = address.substr(0, address.find('/', host)).rfind('@');
   if (end != address.npos && colon < end) wipe(argument, colon + 1, end);
-  for (std::size_t at = host; (at = address.find(kParameter, at)) != address.npos;) {
-    at += kParameter.size();
-    wipe(argument, at, std::min(address.find('&', at), address.size()));
-  }
+  const std::size_t parameters = std::min(address.find('?', host), address.size() - 1) + 1;
+  wipe(argument, parameters, address.size());
 }
 
 // A listing of the system's processes shows the arguments.
@@ -122,17 +120,17 @@ int runReported(int argc, char** argv, bool json) {
   try {
     parseAndRun(argc, argv);
   } catch (const OptionException& failure) {
-    exitValue = kUsageFailure;
+    exitValue = kReportedFailure;
     if (json) displayJsonHeaderMsg(s_msgHelper);
     reportMisuse(failure.getDescription());
   } catch (const NumberFormatException&) {
-    exitValue = kUsageFailure;
+    exitValue = kReportedFailure;
     reportInvalidCommand();
   } catch (const SvcException& failure) {
-    exitValue = kUsageFailure;
+    exitValue = kReportedFailure;
     reportFailure(failure.getDescription());
   } catch (const kz::io::IoException& failure) {
-    exitValue = kUsageFailure;
+    exitValue = kReportedFailure;
     reportFailure(failure.getDescription());
   } catch (const kz::Exception& failure) {
     if (failure.getResult() != 0) throw;
